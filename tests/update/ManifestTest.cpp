@@ -127,16 +127,17 @@ TEST(Signing, Sha256KnownAnswers) {
 constexpr std::string_view kRfcPem = "-----BEGIN PRIVATE KEY-----\n"
                                      "MC4CAQAwBQYDK2VwBCIEIJ1hsZ3v/VpguoRK9JLsLMREScVpezJpGXA7rAMcrn9g\n"
                                      "-----END PRIVATE KEY-----\n";
+constexpr std::string_view kRfcPublic = "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a";
 
 TEST(Signing, Rfc8032VectorThroughTheKeyFile) {
     TempDir dir;
     WriteFile(dir / "rfc.pem", Bytes(kRfcPem));
     auto key = SigningKey::Load(dir / "rfc.pem");
     ASSERT_TRUE(key.ok()) << key.failure().text;
-    EXPECT_EQ(ToHex(key->publicKey()), "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a");
+    EXPECT_EQ(ToHex(key->publicKey()), kRfcPublic);
     const auto sig = key->sign({});
-    EXPECT_EQ(ToHex(sig), "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46b"
-                          "d25bf5f0595bbe24655141438e7a100b");
+    EXPECT_EQ(ToHex(sig), "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555f"
+                          "b8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b");
     EXPECT_TRUE(VerifySignature(key->publicKey(), {}, sig));
     EXPECT_FALSE(VerifySignature(key->publicKey(), Bytes("x"), sig));
     auto bent = sig;
@@ -149,7 +150,9 @@ TEST(Signing, Rfc8032VectorThroughTheKeyFile) {
 // What a key file may look like around the key, and what it may not.
 TEST(Signing, KeyFileForms) {
     const std::string body = "MC4CAQAwBQYDK2VwBCIEIJ1hsZ3v/VpguoRK9JLsLMREScVpezJpGXA7rAMcrn9g";
-    const auto pem = [](std::string b) { return "-----BEGIN PRIVATE KEY-----\n" + b + "\n-----END PRIVATE KEY-----\n"; };
+    const auto pem = [](const std::string& b) {
+        return "-----BEGIN PRIVATE KEY-----\n" + b + "\n-----END PRIVATE KEY-----\n";
+    };
     // The same DER with one byte changed: 47 or 49 bytes long, or of another key type.
     const auto der = [&](std::string_view change) {
         std::string b = body;
@@ -189,7 +192,7 @@ TEST(Signing, KeyFileForms) {
         auto k = SigningKey::Load(dir / "k.pem");
         ASSERT_EQ(k.ok(), c.loads) << c.what;
         if (c.loads) {
-            EXPECT_EQ(ToHex(k->publicKey()), "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a") << c.what;
+            EXPECT_EQ(ToHex(k->publicKey()), kRfcPublic) << c.what;
         } else {
             EXPECT_EQ(k.failure().text, std::string(text::kPublishBadKey) + (dir / "k.pem").string()) << c.what;
         }
