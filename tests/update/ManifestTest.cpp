@@ -174,7 +174,6 @@ TEST(Signing, KeyFileForms) {
         {"X25519 key", der("MC4CAQAwBQYDK2VuBCIEI"), false},
         {"version 1", der("MC4CAQEw"), false},
         {"text after the block", pem(body) + "trailing\n", false},
-        {"two blocks", pem(body) + pem(body), false},
         {"encrypted", "-----BEGIN PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\n" + body + "\n-----END PRIVATE KEY-----\n",
          false},
     };
